@@ -3,6 +3,7 @@
 #include "FakeBrowser.h"
 #include "FakeServices.h"
 #include "engine/Downloads.h"
+#include "engine/ExternalLinks.h"
 #include "engine/PageDialogs.h"
 #include "engine/WebEngineBrowser.h"
 #include "engine/WebPage.h"
@@ -14,6 +15,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -115,6 +118,78 @@ private:
     }
 };
 
+// Two self-signed certificates for 127.0.0.1, as a site's own and a replacement.
+const char kCertA[] = R"(-----BEGIN CERTIFICATE-----
+MIIBkDCCATagAwIBAgIUTu4zuzTZZocWJMsUlt4QSxvfJcAwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIwOTE5MjE0NFoYDzIxMjYxMTE1
+MTkyMTQ0WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAASFARdC9YjaCi68IXyRBKNuoohLvGJnuYhZTjEriw/ERluKf5yy1eZH
+FFQT4HLbnLmqR2LqQqhSQT25NG1Ouppzo2QwYjAdBgNVHQ4EFgQUVegoJuPqZxfd
+gjFZvW7hRAG1SMgwHwYDVR0jBBgwFoAUVegoJuPqZxfdgjFZvW7hRAG1SMgwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC
+IEEEcJs1ZkbbO7xUeCWthL5WYD1oPnl8yO2SH5Uq5GM4AiEAsbAGuJm7F4VQwizZ
+bjb6syByWE1VElrnhST9JbanTeg=
+-----END CERTIFICATE-----)";
+const char kKeyA[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgrTzfws2YGtRXzUZo
+lY4qHWuHeALuqHjCRsco3oqrBbWhRANCAASFARdC9YjaCi68IXyRBKNuoohLvGJn
+uYhZTjEriw/ERluKf5yy1eZHFFQT4HLbnLmqR2LqQqhSQT25NG1Ouppz
+-----END PRIVATE KEY-----)";
+const char kCertB[] = R"(-----BEGIN CERTIFICATE-----
+MIIBkDCCATagAwIBAgIUOffjRpnhooHwlPen5r67XDE0oEYwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIwOTE5MjE0NFoYDzIxMjYxMTE1
+MTkyMTQ0WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAT90Fgo36Mv2ZX0v+eXiHOnQ+Mutet7GPAe5UHBoUnZVfcxQxxTVAZ7
+1izzplDmOV8muG9RSI5dc/oDjvqeZB7yo2QwYjAdBgNVHQ4EFgQUtthDyJvz66RU
+THgSkpJfnfaoHcQwHwYDVR0jBBgwFoAUtthDyJvz66RUTHgSkpJfnfaoHcQwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC
+IQDwGdAi28NRdwb/01tzNM13J8eTDOOxaWIOfW80uR57TgIgb6VTKWt+dqHmhyBm
+qGiz2q36WMXdyGcNBJ4tkbUalyg=
+-----END CERTIFICATE-----)";
+const char kKeyB[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgwT4q5l74Veq0sSU1
+xdTIDN+M2VS3yZxG2ztfvba+e9ahRANCAAT90Fgo36Mv2ZX0v+eXiHOnQ+Mutet7
+GPAe5UHBoUnZVfcxQxxTVAZ71izzplDmOV8muG9RSI5dc/oDjvqeZB7y
+-----END PRIVATE KEY-----)";
+
+// An HTTPS site on 127.0.0.1 whose certificate can be replaced between connections.
+// Every page is titled "Secure" and its path.
+class TlsServer : public QSslServer
+{
+public:
+    TlsServer()
+    {
+        useCertificate(kCertA, kKeyA);
+        connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s] { answer(s); });
+                if (s->bytesAvailable())
+                    answer(s);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    void useCertificate(const char *cert, const char *key)
+    {
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.setLocalCertificate(QSslCertificate(QByteArray(cert)));
+        c.setPrivateKey(QSslKey(QByteArray(key), QSsl::Ec));
+        c.setPeerVerifyMode(QSslSocket::VerifyNone);
+        setSslConfiguration(c);
+    }
+    QString url(const QString &path) const { return QStringLiteral("https://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+
+private:
+    static void answer(QTcpSocket *s)
+    {
+        const QByteArray request = s->readAll();
+        const QByteArray body = "<html><head><title>Secure " + request.split(' ').value(1) + "</title></head><body>in</body></html>";
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\n\r\n" + (request.startsWith("HEAD") ? QByteArray() : body));
+        s->disconnectFromHost();
+    }
+};
+
 // A session and one control on it, shown on the display: the start of most tests
 // here. The control goes before its session.
 struct ShownControl
@@ -150,6 +225,7 @@ private slots:
     void pageKeys();
     void typingStopsAnAutomaticReload();
     void probeAsksTheFrontDoorOnly();
+    void certificateExceptionIsForThatCertificate();
 
 private:
     // Runs A, B, C, back, reload, forward on a control; returns its events, step by step.
@@ -383,6 +459,14 @@ void BrowserEngineTest::onlyWebLinksLeaveUnasked()
     QVERIFY2(status.first().first().toString().contains(QLatin1String("ssh:")), qPrintable(status.first().first().toString()));
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(b->LocationName(), QStringLiteral("Out"));
+
+    // Only web links go unasked; local files and schemes no program has never leave.
+    using ExternalLinks::Kind;
+    QCOMPARE(ExternalLinks::kind(QUrl(QStringLiteral("https://example.org/"))), Kind::Web);
+    QCOMPARE(ExternalLinks::kind(QUrl(QStringLiteral("mailto:a@example.org"))), Kind::Ask);
+    for (const char *never : {"file:///etc/passwd", "FILE:///etc/passwd", "javascript:alert(1)", "smb://nas/share",
+                              "a-scheme-longer-than-any-program-registers://x", "http:///nohost"})
+        QVERIFY2(ExternalLinks::kind(QUrl(QString::fromLatin1(never))) == Kind::Never, never);
 }
 
 void BrowserEngineTest::downloadNames()
@@ -491,6 +575,58 @@ void BrowserEngineTest::probeAsksTheFrontDoorOnly()
     probe.probe(QUrl(m_server.url(QStringLiteral("/page/report?token=secret"))), [&](bool up) { answer = up; });
     QTRY_COMPARE_WITH_TIMEOUT(answer, 1, 10000);
     QCOMPARE(PageServer::requests().last(), QByteArray("HEAD / HTTP/1.1"));
+
+    // Nobody listening: the site is down.
+    QTcpServer gone;
+    QVERIFY(gone.listen(QHostAddress::LocalHost));
+    const QUrl down(QStringLiteral("http://127.0.0.1:%1/").arg(gone.serverPort()));
+    gone.close();
+    answer = -1;
+    probe.probe(down, [&](bool up) { answer = up; });
+    QTRY_COMPARE_WITH_TIMEOUT(answer, 0, 10000);
+}
+
+// "Continue to this site" trusts the certificate the site showed, for that site: the
+// same host showing another certificate is refused again, in the page and in the
+// probe before a timed refresh alike.
+void BrowserEngineTest::certificateExceptionIsForThatCertificate()
+{
+    TlsServer site;
+    QVERIFY(site.isListening());
+    ShownControl shown(m_data.path());
+    QVERIFY(shown.exposed);
+    WebEngineBrowser *b = shown.browser.get();
+    QStringList refused;
+    connect(b->page(), &WebPage::certificateRefused, this, [&](const CertificateProblem &p) { refused << p.key; });
+    b->Navigate(site.url(QStringLiteral("/a")));
+    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 1, 30000);
+    QVERIFY2(refused.first().startsWith(QStringLiteral("127.0.0.1:%1|").arg(site.serverPort())), qPrintable(refused.first()));
+    auto *notice = b->findChild<QFrame *>(QStringLiteral("certificateNotice"));
+    QVERIFY(notice && notice->findChild<QPushButton *>());
+    QTRY_VERIFY(notice->isVisible());
+    notice->findChild<QPushButton *>()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(b->LocationName(), QStringLiteral("Secure /a"), 30000);
+
+    site.useCertificate(kCertB, kKeyB);
+    b->Navigate(site.url(QStringLiteral("/b")));
+    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 2, 30000);
+    QVERIFY(refused.last() != refused.first());
+    QTest::qWait(500);
+    QVERIFY(b->LocationName() != QStringLiteral("Secure /b"));
+
+    // The probe asks as main() sets it up: the site and the digest the person trusted.
+    NetworkProbe probe;
+    WebSession *session = shown.session.get();
+    probe.acceptedCertificate = [session](const QString &host, const QByteArray &digest) {
+        return session->acceptedCertificates.contains(host + QLatin1Char('|') + QString::fromLatin1(digest));
+    };
+    int answer = -1;
+    probe.probe(QUrl(site.url(QStringLiteral("/"))), [&](bool up) { answer = up; });
+    QTRY_COMPARE_WITH_TIMEOUT(answer, 0, 10000);
+    site.useCertificate(kCertA, kKeyA);
+    answer = -1;
+    probe.probe(QUrl(site.url(QStringLiteral("/"))), [&](bool up) { answer = up; });
+    QTRY_COMPARE_WITH_TIMEOUT(answer, 1, 10000);
 }
 
 int main(int argc, char **argv)
